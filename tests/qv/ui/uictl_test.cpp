@@ -257,25 +257,13 @@ TEST_F(QvUiCtl, CaptionDragMovesTheWindow) {
     for (unsigned style : {65u, 65u | UI_DLG_STYLE_NO_MOVE_NOTIFY}) {
         s_moved.clear();
         unsigned id = Window(style);
-        FrameRectF before = RectOf(id);
-        FrameRectF after = before;
-        // Test programs beside this one share the display and may move the
-        // real pointer during the drag: a drag that went elsewhere is made
-        // again from where the window is.
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            FrameRectF from = RectOf(id);
-            MouseDown(0, from.x0 + 60, from.y1 - 8);
-            MouseMove(from.x0 + 100, from.y1 - 38);
-            MouseMove(from.x0 + 140, from.y1 - 68);
-            MouseUp(0, from.x0 + 140, from.y1 - 68);
-            Step();
-            after = RectOf(id);
-            if (fabsf(from.x0 + 80 - after.x0) <= 1.0f && fabsf(from.y0 - 60 - after.y0) <= 1.0f) {
-                before = from;
-                break;
-            }
-            s_moved.clear();
-        }
+        const FrameRectF before = RectOf(id);
+        MouseDown(0, before.x0 + 60, before.y1 - 8);
+        MouseMove(before.x0 + 100, before.y1 - 38);
+        MouseMove(before.x0 + 140, before.y1 - 68);
+        MouseUp(0, before.x0 + 140, before.y1 - 68);
+        Step();
+        const FrameRectF after = RectOf(id);
         EXPECT_NEAR(before.x0 + 80, after.x0, 1.0f) << style;
         EXPECT_NEAR(before.y0 - 60, after.y0, 1.0f) << style;
         EXPECT_NEAR(before.x1 - before.x0, after.x1 - after.x0, 0.01f) << style;

@@ -164,14 +164,10 @@ protected:
     static uint32_t Word(uint32_t t, uint32_t l, unsigned kind, unsigned n = 0) {
         return UiDistrictEntryWord(t, l, kind, n);
     }
-    // A click that another program's pointer moved away is made again.
+    // One click there, then frames until it has done what it does.
     bool ClickUntil(FramePointF at, const std::function<bool()>& done, unsigned frames = 10) {
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            Click(at.x, at.y);
-            if (StepUntil(done, frames))
-                return true;
-        }
-        return false;
+        Click(at.x, at.y);
+        return StepUntil(done, frames);
     }
     // The centre of row `index` of a drop-down's open list.
     FramePointF RowCentre(unsigned drop, unsigned index) {

@@ -156,15 +156,10 @@ protected:
     bool Shows(float x, float y, uint32_t colour, unsigned frames = 30) {
         return StepUntil([&] { return TestColourNear(PixelAt(Screen(), x, y), colour, 12); }, frames);
     }
-    // Moves the pointer there until the condition holds: the pointer is
-    // shared with other programs' test runs, which may move it away.
+    // Moves the pointer there once, then frames until the condition holds.
     bool HoverUntil(float x, float y, const std::function<bool()>& cond) {
-        for (int attempt = 0; attempt < 4; ++attempt) {
-            MouseMove(x, y);
-            if (StepUntil(cond, 20))
-                return true;
-        }
-        return false;
+        MouseMove(x, y);
+        return StepUntil(cond, 80);
     }
 };
 
@@ -459,11 +454,8 @@ TEST_F(QvUiCtlSmall, HintLookCloseBoxAndInsets) {
     EXPECT_TRUE(HoverUntil(r.x1 - 10, r.y1 - 18,
                            [&] { return TestColourNear(PixelAt(Screen(), r.x1 - 10, r.y1 - 18), SmallColour(UI_ART_HINT_CLOSE_WARNING, 1), 12); }))
         << "lit close box";
-    for (int attempt = 0; attempt < 4 && FrameIsValid(hint); ++attempt) {
-        Click(r.x1 - 10, r.y1 - 18);
-        StepUntil([&] { return !FrameIsValid(hint); }, 10);
-    }
-    EXPECT_FALSE(FrameIsValid(hint)) << "closed by its close box";
+    Click(r.x1 - 10, r.y1 - 18);
+    EXPECT_TRUE(StepUntil([&] { return !FrameIsValid(hint); }, 40)) << "closed by its close box";
     EXPECT_TRUE(FrameIsValid(hints[0]));
 }
 
@@ -512,9 +504,8 @@ TEST_F(QvUiCtlSmall, TipCheckForwardsToItsBoxAndRaisesItsNotifications) {
     Step();
     Trace();
     FramePointF c = CentreOf(box);
-    for (int attempt = 0; attempt < 4 && CtlGetValue72(box); ++attempt)
-        Click(c.x, c.y);
-    EXPECT_EQ(0u, CtlGetValue72(box));
+    Click(c.x, c.y);
+    EXPECT_TRUE(StepUntil([&] { return CtlGetValue72(box) == 0; }, 10));
     bool raisedMouse = false;
     for (auto& n : m_notifications)
         raisedMouse = raisedMouse || (n.childId == FrameGetChildId(tip) && n.notifyId <= FRAME_NOTIFY_MOUSE &&

@@ -180,14 +180,10 @@ protected:
         ScreenTest::TearDown();
     }
 
-    // A click that another program's pointer moved away is made again.
+    // One click there, then frames until it has done what it does.
     bool ClickUntil(FramePointF at, const std::function<bool()>& done, unsigned frames = 10) {
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            Click(at.x, at.y);
-            if (StepUntil(done, frames))
-                return true;
-        }
-        return false;
+        Click(at.x, at.y);
+        return StepUntil(done, frames);
     }
     // Whether a pixel of the colour lies in the rectangle (root units).
     bool AreaHas(const std::vector<uint32_t>& screen, FrameRectF r, uint32_t colour) {

@@ -303,18 +303,13 @@ TEST_F(QvGmWindows, PlacementRestoredAndSaved) {
     ASSERT_NE(inventory, 0u);
     Step();
     Step();
-    FrameRectF from = RectOf(inventory), to = from;
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        from = RectOf(inventory);
-        MouseDown(0, from.x0 + 40, from.y1 - 8);
-        MouseMove(from.x0 + 80, from.y1 - 38);
-        MouseMove(from.x0 + 120, from.y1 - 68);
-        MouseUp(0, from.x0 + 120, from.y1 - 68);
-        Step();
-        to = RectOf(inventory);
-        if (fabsf(from.x0 + 80 - to.x0) <= 1.0f)
-            break;
-    }
+    const FrameRectF from = RectOf(inventory);
+    MouseDown(0, from.x0 + 40, from.y1 - 8);
+    MouseMove(from.x0 + 80, from.y1 - 38);
+    MouseMove(from.x0 + 120, from.y1 - 68);
+    MouseUp(0, from.x0 + 120, from.y1 - 68);
+    Step();
+    const FrameRectF to = RectOf(inventory);
     ASSERT_NEAR(to.x0, from.x0 + 80, 1.0f);
     FramePlacement now;
     FrameGetPosition(inventory, &now);

@@ -490,19 +490,14 @@ protected:
         Click(item);
         Step();
     }
-    // Typed again when keys were lost (a loaded machine): the test is of
-    // what the window does with the text.
+    // The box clicked and the text typed into it, as a player does.
     void TypeInto(unsigned edit, const wchar_t* text) {
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            CtlEditSetText(edit, L"");
-            Click(edit);
-            Step();
-            Type(text);
-            Step();
-            if (EditText(edit) == text)
-                return;
-        }
-        ADD_FAILURE() << "the text did not reach the edit box";
+        CtlEditSetText(edit, L"");
+        Click(edit);
+        Step();
+        Type(text);
+        Step();
+        EXPECT_EQ(std::wstring(text), EditText(edit)) << "the text did not reach the edit box";
     }
     static std::wstring EditText(unsigned edit) {
         wchar_t buffer[1100] = {};
