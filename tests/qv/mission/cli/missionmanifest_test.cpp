@@ -604,9 +604,15 @@ protected:
 
 TEST_F(QvMissionManifestServer, MapFilesAreFetchedBeforeTheAcknowledgement) {
     m_context->mapKind = MISSION_MAP_GAME;
+    // Held by the file server until the running download has been seen:
+    // otherwise the fetch can end, and 143 go, before the test looks.
+    m_files->SetStall(true);
     ManifestServe(m_game, 0, 100, 7, {0x4000, 0x5000});
     ASSERT_TRUE(Heard(4));
     EXPECT_EQ(0u, m_context->download.type);
+    EXPECT_EQ(100u, m_context->download.mission);
+    EXPECT_FALSE(m_game.Has(143));
+    m_files->SetStall(false);
     ASSERT_TRUE(Run([&] { return m_game.Has(143); }));
     EXPECT_TRUE(Holds(0x4000));
     EXPECT_TRUE(Holds(0x5000));
