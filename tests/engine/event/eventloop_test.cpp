@@ -109,7 +109,30 @@ TEST(EventLoop, CappedRunEndsWithTheShutdownSignal) {
 }
 
 // The OS/input context stays with its worker: another worker that meets it
-// is told to come back in 1 ms and steps nothing.
+// is told to come back in 1 ms and steps nothing.  The workers first step the
+// context once the main wait has woken one, so the other worker is a thread
+// of its own: it waits for frames, then calls until it meets the context in
+// the run queue (while its worker steps it, the queue is empty).
+DWORD WINAPI MeetPinnedContext(void*) {
+    while (s_frames < 3)
+        Sleep(1);
+    unsigned comeBack = 0;
+    while (!comeBack) {
+        unsigned result = EventWorkerProc(ExeTimeGetMs(), 77);
+        if (result == 1) {
+            comeBack = 1;
+        } else if (result == EXE_IDLE_NO_LIMIT) {
+            Sleep(1);
+        } else {
+            printf("unexpected=%u\n", result);
+            break;
+        }
+    }
+    printf("comeback=%u\n", comeBack);
+    EventQuit();
+    return 0;
+}
+
 CHILD_SCENARIO(EventLoopPinnedContext) {
     (void)argc;
     (void)argv;
@@ -117,19 +140,16 @@ CHILD_SCENARIO(EventLoopPinnedContext) {
     s_framesSeen = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     s_framesToRun = 0x7FFFFFFF;
     EventContextCreate(OnStart, 0, nullptr, nullptr);
-    while (s_frames < 3)
-        Sleep(1);
-    unsigned comeBack = 0;
-    for (int i = 0; i < 100000 && comeBack == 0; ++i) {
-        unsigned result = EventWorkerProc(ExeTimeGetMs(), 77);
-        if (result == 1)
-            comeBack = 1;
-        else if (result != EXE_IDLE_NO_LIMIT)
-            printf("unexpected=%u\n", result);
+    HANDLE other = CreateThread(nullptr, 0, MeetPinnedContext, nullptr, 0, nullptr);
+    if (!other) {
+        printf("no thread\n");
+        EventQuit();
     }
-    printf("comeback=%u\n", comeBack);
-    EventQuit();
     ExeMainWait();
+    if (other) {
+        WaitForSingleObject(other, INFINITE);
+        CloseHandle(other);
+    }
     return Report();
 }
 

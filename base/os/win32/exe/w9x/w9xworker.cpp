@@ -50,6 +50,10 @@ HANDLE s_signalEvent;       // auto reset: work was queued, or the main wait beg
 HANDLE s_shutdownEvent;     // manual reset: ends the main wait
 HANDLE s_workers[WORKERS];
 volatile LONG s_idleToken = -1;
+// Attempts to take the idle token.  One made while a pass runs may come from
+// a worker woken for idle work that then found the token taken and went back
+// to its wait: the holder runs another pass before it waits.
+volatile LONG s_idleTries;
 
 void Lock() { EnterCriticalSection(&s_workerLock.cs); }
 void Unlock() { LeaveCriticalSection(&s_workerLock.cs); }
@@ -90,16 +94,22 @@ unsigned W9xWorkerThread(ExeThreadRec* rec) {
         unsigned wait = EXE_IDLE_NO_LIMIT;
         bool serveQueue = true;
         if (!holding) {
+            InterlockedIncrement(&s_idleTries);
             if (InterlockedIncrement(&s_idleToken) != 0)
                 InterlockedDecrement(&s_idleToken);
             else
                 holding = true;
         }
         if (holding) {
+            LONG tries = s_idleTries;
             wait = ExeRunIdleProcs(ExeClockGet(&clock), worker);
             if (wait) {
                 InterlockedDecrement(&s_idleToken);
                 holding = false;
+                // The pass may have looked before the work of that wake-up
+                // arrived.
+                if (s_idleTries != tries)
+                    wait = 0;
             } else {
                 // Run the next idle pass at once and leave the queue to the
                 // other worker; when the wake-up of queued work came to this

@@ -282,6 +282,48 @@ TEST(ExeMain, ShutdownSignalBeforeMainWaitEndsItAtOnce) {
     EXPECT_NE(result.output.find("main wait returned"), std::string::npos) << result.output;
 }
 
+// The main wait's wake-up comes while the other worker runs an idle pass that
+// has already looked for work: the wake-up is not lost.
+namespace {
+HANDLE s_inPass;
+volatile LONG s_passHeld;
+volatile LONG s_workReady;
+
+unsigned LateWorkIdle(unsigned, unsigned) {
+    if (s_workReady) {
+        ExeShutdownSignal();
+        return EXE_IDLE_NO_LIMIT;
+    }
+    if (!InterlockedExchange(&s_passHeld, 1)) {
+        SetEvent(s_inPass);
+        Sleep(500);     // the work arrives and the main wait begins meanwhile
+    }
+    return EXE_IDLE_NO_LIMIT;
+}
+}  // namespace
+
+CHILD_SCENARIO(ExeWakeDuringIdlePass) {
+    (void)argc; (void)argv;
+    s_inPass = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ExeTimerRegisterProc(LateWorkIdle);
+    TestTarget target;                          // a queued operation starts a pass
+    if (!W9xQueueWait(target.Queue(0), INFINITE))
+        printf("queue wait failed\n");
+    WaitForSingleObject(s_inPass, INFINITE);
+    s_workReady = 1;
+    ExeMainWait();
+    ExeTimerUnregisterProc(LateWorkIdle);
+    printf("main wait returned\n");
+    return 0;
+}
+
+TEST(ExeMain, WakeUpDuringAnIdlePassIsNotLost) {
+    ChildResult result = RunChild("ExeWakeDuringIdlePass");
+    EXPECT_FALSE(result.timedOut) << result.output;
+    EXPECT_EQ(result.exitCode, 0u) << result.output;
+    EXPECT_NE(result.output.find("main wait returned"), std::string::npos) << result.output;
+}
+
 namespace {
 bool s_reportStaticDestructor;
 struct StaticReporter {
