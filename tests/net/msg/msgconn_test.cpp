@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/os/win32/exe/exenet.h"
+#include "base/os/win32/exe/w9x/w9xint.h"
 #include "base/rtl/log.h"
 #include "base/rtl/prop.h"
 #include "base/services/bignum.h"
@@ -836,7 +837,25 @@ void SendToSocket(void* param, const void* data, unsigned bytes) {
     send(*(SOCKET*)param, (const char*)data, (int)bytes, 0);
 }
 
-TEST(SvcMsgConnSocket, KeyExchangeAndMessagesOverLoopback) {
+class SvcMsgConnSocket : public ::testing::Test {
+protected:
+    void SetUp() override { s_session = &session; }
+    void TearDown() override {
+        // The client's connection destroys its socket from the test's
+        // thread; the socket thread frees it after the event it is
+        // handling.  Stopping the thread (it handles what was posted before
+        // it ends) frees it before the test ends: the heap check after each
+        // test must not run beside that free, since Wine's validation of a
+        // heap with its freed blocks filled reports "free block
+        // overwritten" for blocks another thread is freeing meanwhile.  The
+        // next connect starts the thread again.
+        W9xSockStop();
+        s_session = nullptr;
+    }
+    SocketSession session;
+};
+
+TEST_F(SvcMsgConnSocket, KeyExchangeAndMessagesOverLoopback) {
     RegisterChannels();
     WSADATA wsa;
     ASSERT_EQ(0, WSAStartup(MAKEWORD(2, 2), &wsa));
@@ -851,10 +870,8 @@ TEST(SvcMsgConnSocket, KeyExchangeAndMessagesOverLoopback) {
     NetAddr addr = {};
     memcpy(&addr, &sa, sizeof(sa));
 
-    SocketSession session;
     const std::vector<Bytes> recs = ServerRecords();
     session.expectedMsgs = (unsigned)recs.size();
-    s_session = &session;
     unsigned socketId = 0;
     SocketConnect(&socketId, &addr, SessionNotify, 0, nullptr, 0, 65535, 65535);
 
@@ -899,7 +916,6 @@ TEST(SvcMsgConnSocket, KeyExchangeAndMessagesOverLoopback) {
         MsgConnFree(session.client, 1, 0);         // destroys the socket
     MsgConnFree(server, 0, 0);
     closesocket(listener);
-    s_session = nullptr;
     WSACleanup();
 }
 
