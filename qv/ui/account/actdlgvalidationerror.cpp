@@ -62,6 +62,11 @@ public:
 
 private:
     void Resend();
+
+    // The player cancelled the resend's wait.  An answer posted before the
+    // cancel reached the request still arrives; a failure then only gives
+    // the dialog back.
+    bool m_cancelled = false;
 };
 
 void CValidationError::OnCreate(uintptr_t param) {
@@ -95,6 +100,7 @@ void CValidationError::Resend() {
     const unsigned id = m_frameId;
     if (FrameGetChild(id, ACT_DLG_VALIDATION_CHILD_WAIT))
         return;
+    m_cancelled = false;
     FrameEnable(id, false);
     FrameCreate(id, 0, ACT_DLG_VALIDATION_CHILD_WAIT, UiNetCancelProc, nullptr, nullptr);
     FrameRegisterMessage(id, FRAME_MSG_CLIENT_EVENT);
@@ -132,6 +138,7 @@ void CValidationError::OnChildNotify(uintptr_t param) {
     case ACT_DLG_VALIDATION_CHILD_WAIT:
         if (n->notifyId == 7) {
             FrameEnable(n->frameId, false);
+            m_cancelled = true;
             GcCancelRequests(CANCEL_TYPE_RESEND);
         }
         break;
@@ -157,7 +164,7 @@ void CValidationError::OnPostedEvent(uintptr_t param) {
     memcpy(&error, posted->data, sizeof(error));
     if (error == 0)
         FrameNotify(id, ACT_DLG_VALIDATION_NOTIFY_RESENT, 0, 0);
-    else if (error == RESULT_CANCELLED)
+    else if (error == RESULT_CANCELLED || m_cancelled)
         FrameEnable(id, true);
     else
         UiErrorShow(id, ACT_DLG_VALIDATION_CHILD_ERROR, EVENT_RESEND, &error);

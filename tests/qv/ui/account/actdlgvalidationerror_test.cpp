@@ -1,7 +1,8 @@
 // E-mail validation error and change-of-e-mail dialogs on the game window.
-// The client API runs against a login-server address where nobody listens,
-// so a request fails as a real one would; the answers a server gives are
-// delivered as the client events they arrive as.
+// A failed request runs the client API against a login-server address where
+// nobody listens, so it fails as a real one would; where a test delivers the
+// answers a server gives, as the client events they arrive as, the login
+// server never answers, so only the delivered answer ends the request.
 #include <memory>
 #include <string>
 #include <vector>
@@ -137,37 +138,47 @@ TEST_F(QvUiActEmail, ValidationErrorChoicesAndResend) {
     Settle();
     Dismiss(ACT_DLG_VALIDATION_CHILD_ERROR);
     EXPECT_TRUE(FrameIsEnabled(m_frame));
+}
+
+// Against a login server that never answers, only a cancel or a delivered
+// answer ends the resend.
+TEST_F(QvUiActEmail, ValidationErrorResendCancelledOrAnswered) {
+    GcLoginResult result = {};
+    wcscpy(result.accountName, L"old@example.com");
+    ActDlgLoginResult login = {&result, NET_MAIL_VALIDATION_RETURNED};
+    TestSilentServer server;
+    StartClient(server.Address());
+    m_frame = Create("valid", ActDlgValidationErrorProc, {200, 200, 700, 600}, 0, &login);
+    Settle();
 
     // The player cancels the wait: the resend request itself is cancelled,
     // and its cancelled answer gives the dialog back.
-    // (The refused address can fail the request before the cancel reaches
-    // it on a busy machine; the error box then stands for the answer.)
     FrameNotify(Child(ACT_DLG_VALIDATION_CHILD_RESEND), CTL_TEXTML_NOTIFY_ANCHOR_CLICK, 1, 0);
+    ASSERT_TRUE(Child(ACT_DLG_VALIDATION_CHILD_WAIT));
     FrameNotify(Child(ACT_DLG_VALIDATION_CHILD_WAIT), 7, 0, 0);
-    EXPECT_TRUE(StepUntil(
-        [&] { return FrameIsEnabled(m_frame) || Child(ACT_DLG_VALIDATION_CHILD_ERROR) != 0; }, 100));
+    EXPECT_TRUE(StepUntil([&] { return FrameIsEnabled(m_frame); }, 100));
     EXPECT_FALSE(Child(ACT_DLG_VALIDATION_CHILD_WAIT));
-    if (Child(ACT_DLG_VALIDATION_CHILD_ERROR)) {
-        Settle();
-        Dismiss(ACT_DLG_VALIDATION_CHILD_ERROR);
-    }
-    EXPECT_TRUE(FrameIsEnabled(m_frame));
-    // The mail was sent: the owner hears 9.  (The request's own failure
-    // against the refused address can come first on a busy machine: its
-    // error box is closed and the player tries again.)
-    std::string heard;
-    for (int attempt = 0; attempt < 5 && heard.empty(); ++attempt) {
-        Trace();
-        FrameNotify(Child(ACT_DLG_VALIDATION_CHILD_RESEND), CTL_TEXTML_NOTIFY_ANCHOR_CLICK, 1, 0);
-        uint32_t sent = 0;
-        Deliver(GC_CODE_ACCOUNT_03, &sent, 4);
-        heard = Trace();
-        if (heard.empty() && StepUntil([&] { return Child(ACT_DLG_VALIDATION_CHILD_ERROR) != 0; }, 100)) {
-            Settle();
-            Dismiss(ACT_DLG_VALIDATION_CHILD_ERROR);
-        }
-    }
-    EXPECT_EQ("valid:9:0:0", heard);
+    EXPECT_FALSE(Child(ACT_DLG_VALIDATION_CHILD_ERROR));
+
+    // A failure already on its way when the player cancels: the dialog comes
+    // back with no error box for the request the player gave up.
+    FrameNotify(Child(ACT_DLG_VALIDATION_CHILD_RESEND), CTL_TEXTML_NOTIFY_ANCHOR_CLICK, 1, 0);
+    ASSERT_TRUE(Child(ACT_DLG_VALIDATION_CHILD_WAIT));
+    uint32_t failed = 5;
+    ASSERT_TRUE(GcPostResult(GC_CODE_ACCOUNT_03, 0, &failed, 4));
+    FrameNotify(Child(ACT_DLG_VALIDATION_CHILD_WAIT), 7, 0, 0);
+    EXPECT_TRUE(StepUntil([&] { return FrameIsEnabled(m_frame); }, 100));
+    Settle();
+    EXPECT_FALSE(Child(ACT_DLG_VALIDATION_CHILD_WAIT));
+    EXPECT_FALSE(Child(ACT_DLG_VALIDATION_CHILD_ERROR));
+
+    // The mail was sent: the owner hears 9.
+    Trace();
+    FrameNotify(Child(ACT_DLG_VALIDATION_CHILD_RESEND), CTL_TEXTML_NOTIFY_ANCHOR_CLICK, 1, 0);
+    uint32_t sent = 0;
+    Deliver(GC_CODE_ACCOUNT_03, &sent, 4);
+    EXPECT_EQ("valid:9:0:0", Trace());
+    EXPECT_FALSE(Child(ACT_DLG_VALIDATION_CHILD_WAIT));
 }
 
 TEST_F(QvUiActEmail, ChangeEmailCheckedLocallyPasswordEmptiedAfterARefusal) {
