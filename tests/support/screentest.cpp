@@ -602,6 +602,14 @@ void GameWindowTest::MouseUp(unsigned button, float x, float y) {
         MouseUpMsg(msgs[button], bits[button], x, y);
 }
 
+void GameWindowTest::Drag(FramePointF from, FramePointF to, unsigned moves) {
+    MouseDown(0, from.x, from.y);
+    for (unsigned i = 1; i <= moves; ++i)
+        MouseMove(from.x + (to.x - from.x) * i / moves, from.y + (to.y - from.y) * i / moves);
+    MouseUp(0, to.x, to.y);
+    Step();
+}
+
 void GameWindowTest::Wheel(int clicks, float x, float y) {
     PostMouse(WM_MOUSEWHEEL, x, y, MAKEWPARAM(m_held, (short)(clicks * WHEEL_DELTA)));
 }

@@ -110,6 +110,15 @@ protected:
         MouseDown(0, x, y);
         MouseUp(0, x, y);
     }
+    // One click there, then frames until it has done what it does (false
+    // when it has not within the frames).
+    bool ClickUntil(FramePointF at, const std::function<bool()>& done, unsigned frames = 10) {
+        Click(at.x, at.y);
+        return StepUntil(done, frames);
+    }
+    // A left-button drag: down at from, moves in even steps to to, up
+    // there, then one step.
+    void Drag(FramePointF from, FramePointF to, unsigned moves = 2);
     // Wheel clicks (positive away from the user) at a point.
     void Wheel(int clicks, float x, float y);
     // Key down and up by scan code (| 0x100 for extended keys); with
@@ -222,6 +231,10 @@ protected:
     void Click(unsigned frameId) {
         FramePointF p = CentreOf(frameId);
         Click(p.x, p.y);
+    }
+    using GameWindowTest::ClickUntil;
+    bool ClickUntil(unsigned frameId, const std::function<bool()>& done, unsigned frames = 10) {
+        return ClickUntil(CentreOf(frameId), done, frames);
     }
 
     // ---- texts ----

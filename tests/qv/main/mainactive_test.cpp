@@ -56,19 +56,12 @@ protected:
         Dx9BindSetCreateProc(m_previousCreate);
     }
 
-    // Focus to the game window or away from it, as the user's clicks would
-    // move it, until the client's state follows.
+    // Focus to the game window or away from it, as the user's click would
+    // move it, then frames until the client's state follows.
     bool Activate(bool on) {
-        return StepUntil(
-            [&] {
-                if (on)
-                    SetForegroundWindow(m_window);
-                else
-                    SetForegroundWindow(m_other);
-                SetFocus(on ? m_window : m_other);
-                return MainCliIsActive() == on;
-            },
-            40);
+        SetForegroundWindow(on ? m_window : m_other);
+        SetFocus(on ? m_window : m_other);
+        return StepUntil([&] { return MainCliIsActive() == on; }, 40);
     }
 
     HWND m_other = nullptr;
@@ -96,17 +89,11 @@ TEST_F(QvMainActive, FocusChangesSetTheStateAndTheFrameRateCap) {
 }
 
 TEST_F(QvMainActive, ApplicationActivationCountsOnlyInFullScreen) {
-    // Windowed: the window's WM_ACTIVATEAPP leaves the state alone.  Test
-    // programs running beside this one share the display and may take the
-    // foreground (a real focus loss) meanwhile: then the check is repeated.
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        ASSERT_TRUE(Activate(true));
-        SendMessageW(m_window, WM_ACTIVATEAPP, FALSE, 0);
-        Step();
-        Step();
-        if (MainCliIsActive() || GetForegroundWindow() == m_window)
-            break;
-    }
+    // Windowed: the window's WM_ACTIVATEAPP leaves the state alone.
+    ASSERT_TRUE(Activate(true));
+    SendMessageW(m_window, WM_ACTIVATEAPP, FALSE, 0);
+    Step();
+    Step();
     EXPECT_TRUE(MainCliIsActive());
 
     // The device in full screen (a switch the display never sees: the
@@ -121,15 +108,9 @@ TEST_F(QvMainActive, ApplicationActivationCountsOnlyInFullScreen) {
     Step();
     EXPECT_FALSE(MainCliIsActive());
     EXPECT_EQ(60u, EventGetFrameRateLimit());
-    // The application's return (sent again should another program's window
-    // have taken the focus in between, which deactivates it for real).
-    EXPECT_TRUE(StepUntil(
-        [&] {
-            if (!MainCliIsActive())
-                SendMessageW(m_window, WM_ACTIVATEAPP, TRUE, 0);
-            return MainCliIsActive();
-        },
-        10));
+    // The application's return.
+    SendMessageW(m_window, WM_ACTIVATEAPP, TRUE, 0);
+    EXPECT_TRUE(StepUntil([&] { return MainCliIsActive(); }, 10));
     Dx9ProxyClear();
     GrDeviceSetMode(m_device, GR_MODE_WINDOWED);
     EXPECT_TRUE(GrDeviceValidate(m_device));

@@ -172,11 +172,6 @@ protected:
         return checked != 0;
     }
     bool Enabled(unsigned id) const { return FrameIsEnabled(PageChild(id)); }
-    // Clicks a frame once and waits a few frames for what the click does.
-    void ClickUntil(unsigned frameId, const std::function<bool()>& done) {
-        Click(frameId);
-        StepUntil(done, 6);
-    }
     void Nudge(unsigned k, unsigned scan, int presses) {
         const unsigned place = Place(k);
         ClickUntil(place, [&] { return FrameGetFocus() == place; });

@@ -138,11 +138,6 @@ protected:
         const unsigned list = view ? CtlViewGetPage(view) : 0;
         return list ? CtlFrameListGetItemFrameId(list, UI_OPTIONS_PAGE_ITEM) : 0;
     }
-    // Clicks a frame once and waits a few frames for what the click does.
-    void ClickUntil(unsigned frameId, const std::function<bool()>& done) {
-        Click(frameId);
-        StepUntil(done, 3);
-    }
     // Opens or closes the window with a key; an opened one is given room
     // for its pages, as the interface's form gives it, and shows the
     // general page whichever tab an earlier test left remembered.

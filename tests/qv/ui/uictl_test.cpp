@@ -258,11 +258,7 @@ TEST_F(QvUiCtl, CaptionDragMovesTheWindow) {
         s_moved.clear();
         unsigned id = Window(style);
         const FrameRectF before = RectOf(id);
-        MouseDown(0, before.x0 + 60, before.y1 - 8);
-        MouseMove(before.x0 + 100, before.y1 - 38);
-        MouseMove(before.x0 + 140, before.y1 - 68);
-        MouseUp(0, before.x0 + 140, before.y1 - 68);
-        Step();
+        Drag({before.x0 + 60, before.y1 - 8}, {before.x0 + 140, before.y1 - 68});
         const FrameRectF after = RectOf(id);
         EXPECT_NEAR(before.x0 + 80, after.x0, 1.0f) << style;
         EXPECT_NEAR(before.y0 - 60, after.y0, 1.0f) << style;

@@ -164,11 +164,6 @@ protected:
     static uint32_t Word(uint32_t t, uint32_t l, unsigned kind, unsigned n = 0) {
         return UiDistrictEntryWord(t, l, kind, n);
     }
-    // One click there, then frames until it has done what it does.
-    bool ClickUntil(FramePointF at, const std::function<bool()>& done, unsigned frames = 10) {
-        Click(at.x, at.y);
-        return StepUntil(done, frames);
-    }
     // The centre of row `index` of a drop-down's open list.
     FramePointF RowCentre(unsigned drop, unsigned index) {
         unsigned list = FrameGetChild(drop, CTL_LIST);

@@ -84,15 +84,6 @@ protected:
             out.push_back(f);
         return out;
     }
-    // A click that another program's pointer moved away is made again.
-    bool ClickUntil(FramePointF at, const std::function<bool()>& done) {
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            Click(at.x, at.y);
-            if (StepUntil(done, 10))
-                return true;
-        }
-        return false;
-    }
     bool OpenByMouse() {
         return ClickUntil(CentreOf(m_button), [this] { return List() != 0 && Entries().size() == 4; });
     }

@@ -201,12 +201,7 @@ TEST_F(QvUiCtlUrl, ClickOnALabelBroadcastsItsPage) {
     unsigned label = Create("label", UiCtlUrlProc, {100, 300, 400, 340}, 0, (void*)(uintptr_t)12);
     Step();
     s_ctlUrlOpened.clear();
-    // The pointer is shared with other test runs: a click it missed is
-    // made again.
-    for (unsigned attempt = 0; attempt < 3 && s_ctlUrlOpened.empty(); ++attempt) {
-        Click(label);
-        StepUntil([] { return !s_ctlUrlOpened.empty(); }, 20);
-    }
+    ASSERT_TRUE(ClickUntil(label, [] { return !s_ctlUrlOpened.empty(); }, 20));
     ASSERT_EQ(1u, s_ctlUrlOpened.size());
     EXPECT_EQ(UrlOf(8), s_ctlUrlOpened[0]);
 }

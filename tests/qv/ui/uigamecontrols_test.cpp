@@ -180,11 +180,6 @@ protected:
         ScreenTest::TearDown();
     }
 
-    // One click there, then frames until it has done what it does.
-    bool ClickUntil(FramePointF at, const std::function<bool()>& done, unsigned frames = 10) {
-        Click(at.x, at.y);
-        return StepUntil(done, frames);
-    }
     // Whether a pixel of the colour lies in the rectangle (root units).
     bool AreaHas(const std::vector<uint32_t>& screen, FrameRectF r, uint32_t colour) {
         for (float y = r.y0 + 0.5f; y < r.y1; y += 1)

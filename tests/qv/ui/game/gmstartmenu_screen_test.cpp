@@ -188,14 +188,6 @@ protected:
         const FrameRectF r = RectOf(m_bar);
         Click((r.x0 + r.x1) / 2, r.y0 + 3);
     }
-    // Drags from one point to another with the left button, in steps.
-    void Drag(FramePointF from, FramePointF to) {
-        MouseDown(0, from.x, from.y);
-        for (unsigned i = 1; i <= 6; ++i)
-            MouseMove(from.x + (to.x - from.x) * i / 6, from.y + (to.y - from.y) * i / 6);
-        MouseUp(0, to.x, to.y);
-        Step();
-    }
     bool Opened(unsigned code) {
         for (unsigned c : s_smtOpened)
             if (c == code)
@@ -263,7 +255,7 @@ TEST_F(QvUiGameWalkStartMenu, ButtonListAndIcons) {
     EXPECT_EQ(0xFFA0A0A0u, colour) << "scores are not usable without a score entry";
 
     // The inventory out to the upper right, the friends to the upper left.
-    Drag(CentreOf(inventory), {900, 600});
+    Drag(CentreOf(inventory), {900, 600}, 6);
     EXPECT_EQ(0u, List()) << "a drag out closes the list";
     const unsigned invIcon = FrameGetChild(m_view, START_MENU_ICON_CODE_BASE + START_MENU_INVENTORY);
     ASSERT_NE(0u, invIcon);
@@ -278,7 +270,7 @@ TEST_F(QvUiGameWalkStartMenu, ButtonListAndIcons) {
     ClickBar();
     ASSERT_NE(0u, List());
     Step();
-    Drag(CentreOf(FrameGetChild(List(), START_MENU_FRIENDS)), {60, 700});
+    Drag(CentreOf(FrameGetChild(List(), START_MENU_FRIENDS)), {60, 700}, 6);
     const unsigned friendsIcon = FrameGetChild(m_view, START_MENU_ICON_CODE_BASE + START_MENU_FRIENDS);
     ASSERT_NE(0u, friendsIcon);
     PrefGetWindow(SMT_PREF_ICON_FRIENDS, &pref);
@@ -342,7 +334,7 @@ TEST_F(QvUiGameWalkStartMenu, ButtonListAndIcons) {
     ASSERT_NE(0u, friendsAgain);
 
     // The friends' icon onto the button: removed, and not back.
-    Drag(CentreOf(friendsAgain), CentreOf(m_bar));
+    Drag(CentreOf(friendsAgain), CentreOf(m_bar), 6);
     EXPECT_EQ(0u, FrameGetChild(m_view, START_MENU_ICON_CODE_BASE + START_MENU_FRIENDS));
     PrefGetWindow(SMT_PREF_ICON_FRIENDS, &pref);
     EXPECT_EQ(3u, pref.flags);

@@ -304,11 +304,7 @@ TEST_F(QvGmWindows, PlacementRestoredAndSaved) {
     Step();
     Step();
     const FrameRectF from = RectOf(inventory);
-    MouseDown(0, from.x0 + 40, from.y1 - 8);
-    MouseMove(from.x0 + 80, from.y1 - 38);
-    MouseMove(from.x0 + 120, from.y1 - 68);
-    MouseUp(0, from.x0 + 120, from.y1 - 68);
-    Step();
+    Drag({from.x0 + 40, from.y1 - 8}, {from.x0 + 120, from.y1 - 68});
     const FrameRectF to = RectOf(inventory);
     ASSERT_NEAR(to.x0, from.x0 + 80, 1.0f);
     FramePlacement now;
